@@ -3,30 +3,14 @@
 #include "support/TestMain.h"
 #include "support/Waiting.h"
 
-#include <QLoggingCategory>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
 #include <thread>
 
 namespace {
-QByteArray gameBytes(const QByteArray& id, const QList<QByteArray>& stats) {
-    QByteArray bytes;
-    wire::putInt(bytes, 6);
-    wire::putString(bytes, id);
-    bytes += framedStream("stats", stats) + framedStream("info", {"info of " + id});
-    wire::putInt(bytes, 7);
-    return bytes;
-}
-
-QByteArray digestOf(const QByteArray& id, const QList<QByteArray>& stats) {
-    return Protocol::gameDigest(framedStream("stats", stats) + framedStream("info", {"info of " + id}));
-}
-
 QString serverProgram() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../vazazo-server");
 }
@@ -37,6 +21,11 @@ std::pair<int, QByteArray> runServer(const QStringList& arguments) {
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(serverProgram(), arguments);
     return server.waitForFinished(30000) ? std::pair(server.exitCode(), server.readAll()) : std::pair(-1, QByteArray());
+}
+
+bool opens(const QString& spec, QString* error, const QString& passwordFile = {}) {
+    ServerDatabase db;
+    return db.open(spec, error, ServerDatabase::Schema::Create, passwordFile);
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
@@ -59,17 +48,15 @@ class PostgresTest : public QObject {
     QString freshDatabase() {
         const QString name = QStringLiteral("db%1").arg(++databases);
         {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-            admin.setHostName(QStringLiteral("127.0.0.1"));
+            QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin");
+            admin.setHostName("127.0.0.1");
             admin.setPort(cluster.port());
-            admin.setUserName(QStringLiteral("postgres"));
-            admin.setDatabaseName(QStringLiteral("postgres"));
+            admin.setUserName("postgres");
             if (admin.open()) {
-                QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + name);
+                QSqlQuery(admin).exec("CREATE DATABASE " + name);
             }
-            admin.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        QSqlDatabase::removeDatabase("admin");
         return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(cluster.port()).arg(name);
     }
 
@@ -83,37 +70,24 @@ private slots:
     void thePasswordComesFromTheFileOrLibpqAndNeverShows() {
         TempPostgres locked;
         QString error;
-        const QString password = QStringLiteral("Pw-7f3k9-secret");
+        const QString password = "Pw-7f3k9-secret";
         QVERIFY2(locked.start(&error, password), qPrintable(error));
-        const QString plain = QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(locked.port());
-        const QString wrong = QStringLiteral("postgresql://postgres:Wrong-9x2q@127.0.0.1:%1/postgres").arg(locked.port());
-        {
-            ServerDatabase db;
-            QVERIFY(!db.open(wrong, &error));
-            QVERIFY2(!error.contains("Wrong-9x2q") && error.contains("postgres@127.0.0.1"), qPrintable(error));
-            QVERIFY(!displayedDatabase(wrong).contains("Wrong-9x2q"));
-        }
-        {
-            ServerDatabase db;
-            QVERIFY(!db.open(plain, &error));
-        }
-        const QString file = writeFile(locked.filePath("password"), password.toUtf8() + "\n");
-        {
-            ServerDatabase db;
-            QVERIFY2(db.open(plain, &error, ServerDatabase::Schema::Create, file), qPrintable(error));
-        }
+        const QString plain = locked.tcpSpec();
+        const QString wrong = QString(plain).replace("postgres@", "postgres:Wrong-9x2q@");
+        QVERIFY(!opens(wrong, &error));
+        QVERIFY2(!error.contains("Wrong-9x2q") && error.contains("postgres@127.0.0.1"), qPrintable(error));
+        QVERIFY(!displayedDatabase(wrong).contains("Wrong-9x2q"));
+        QVERIFY(!opens(plain, &error));
+        QVERIFY2(opens(plain, &error, writeFile(locked.filePath("password"), password.toUtf8() + "\n")),
+                 qPrintable(error));
         // libpq's own ways: the environment and a password file.
-        const auto openedWith = [&](const char* variable, const QByteArray& value) {
-            qputenv(variable, value);
-            ServerDatabase db;
-            const bool opened = db.open(plain, &error);
-            qunsetenv(variable);
-            return opened;
-        };
-        QVERIFY2(openedWith("PGPASSWORD", password.toUtf8()), qPrintable(error));
         const QString pgpass = writeFile(locked.filePath("pgpass"),
-                                         QStringLiteral("127.0.0.1:%1:*:postgres:%2\n").arg(locked.port()).arg(password).toUtf8());
-        QVERIFY2(openedWith("PGPASSFILE", pgpass.toLocal8Bit()), qPrintable(error));
+                                         QString("127.0.0.1:%1:*:postgres:%2\n").arg(locked.port()).arg(password).toUtf8());
+        for (const auto& [variable, value] : {std::pair{"PGPASSWORD", password}, {"PGPASSFILE", pgpass}}) {
+            qputenv(variable, value.toLocal8Bit());
+            QVERIFY2(opens(plain, &error), qPrintable(error));
+            qunsetenv(variable);
+        }
         // The program itself: a wrong password in the address shows nowhere in its output.
         const auto [exitCode, output] = runServer({"--check", "--db", wrong});
         QCOMPARE(exitCode, 1);
@@ -123,20 +97,12 @@ private slots:
     void queryOptionsReachTheDriver() {
         const QString spec = freshDatabase();
         QString error;
-        {
-            ServerDatabase db;
-            QVERIFY2(!db.open(spec + "?sslmode=require", &error), "the cluster has no TLS");
-            QVERIFY2(error.contains("SSL"), qPrintable(error));
-        }
-        ServerDatabase db;
-        QVERIFY2(db.open(spec + "?sslmode=disable&connect_timeout=7&application_name=vazazo%20test", &error),
+        QVERIFY2(!opens(spec + "?sslmode=require", &error) && error.contains("SSL"), qPrintable(error));
+        QVERIFY2(opens(spec + "?sslmode=disable&connect_timeout=7&application_name=vazazo%20test", &error),
                  qPrintable(error));
-        ServerDatabase withPassword;
-        QVERIFY(!withPassword.open(spec + "?password=x", &error));
-        QVERIFY(error.contains("--db-password-file"));
+        QVERIFY(!opens(spec + "?password=x", &error) && error.contains("--db-password-file"));
         // The Unix socket folder as libpq's host option.
-        ServerDatabase socket;
-        QVERIFY2(socket.open(cluster.socketSpec(), &error), qPrintable(error));
+        QVERIFY2(opens(cluster.socketSpec(), &error), qPrintable(error));
     }
 
     void checkTellsAUsableDatabaseFromAnEmptyOne() {
@@ -144,9 +110,8 @@ private slots:
         const auto [emptyExit, emptyOutput] = runServer({"--check", "--db", spec});
         QCOMPARE(emptyExit, 1);
         QVERIFY(emptyOutput.contains("lacks table streams"));
-        {
-            OPEN_VIEW(db, spec);
-        }
+        QString error;
+        QVERIFY2(opens(spec, &error), qPrintable(error));
         QCOMPARE(runServer({"--check", "--db", spec}).first, 0);
         QCOMPARE(runServer({"--check", "--db", folder.filePath("none.sqlite")}).first, 1);
         QVERIFY(!QFile::exists(folder.filePath("none.sqlite")));
@@ -158,75 +123,58 @@ private slots:
         server.start(serverProgram(), {"--db", folder.filePath("service.sqlite"), "--port", "0", "--http-port", "0"});
         QVERIFY(server.waitForStarted(10000));
         QByteArray errors;
-        QVERIFY(waitUntil([&] {
-            errors += server.readAllStandardError();
-            return errors.contains("score server");
-        }, 20000));
+        const auto logged = [&](const char* text) {
+            return waitUntil([&] { return (errors += server.readAllStandardError()).contains(text); }, 20000);
+        };
+        QVERIFY(logged("score server"));
         ::kill(pid_t(server.processId()), SIGHUP);
-        QVERIFY(waitUntil([&] {
-            errors += server.readAllStandardError();
-            return errors.contains("SIGHUP");
-        }, 10000));
+        QVERIFY(logged("SIGHUP"));
         QCOMPARE(server.state(), QProcess::Running);
         server.terminate();
         QVERIFY(server.waitForFinished(10000));
-        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(server.exitCode(), 0);
+        QCOMPARE(std::pair(server.exitStatus(), server.exitCode()), std::pair(QProcess::NormalExit, 0));
         errors += server.readAllStandardError();
         QVERIFY(server.readAllStandardOutput().isEmpty());
         QVERIFY2(!errors.contains('\x1b'), errors.constData());
     }
 
-    // The database goes away during an upload and comes back within the outage limit: the client
-    // waits, gets its receipt, and nothing is stored twice.
-    void aShortOutageCostsNoClientAndDuplicatesNothing() {
-        const QString spec = freshDatabase();
-        START_SERVER(server, testConfig(spec));
-        QString error;
-        Client client(server.tcpPort());
-        QVERIFY(client.hello());
-        const QByteArray whole = gameBytes("outage-1", {"1", "2"});
-        const qsizetype cut = whole.indexOf(framedStream("info", {"info of outage-1"}));
-        client.socket.write(whole.left(cut));
-        client.flush();
-        QTest::qWait(300);
-        QVERIFY2(cluster.stop(&error), qPrintable(error));
-        client.socket.write(whole.mid(cut));
-        client.flush();
-        QTest::qWait(1500);
-        QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
-        QVERIFY2(cluster.restart(&error), qPrintable(error));
-        QCOMPARE(client.takeInt(20000), qint32(Protocol::receiptStored));
-        QCOMPARE(client.takeString(), digestOf("outage-1", {"1", "2"}));
-        client.put(3);
-        QCOMPARE(client.takeInt(), 3);
-
-        OPEN_VIEW(view, spec);
-        QCOMPARE(view.games().size(), 1);
-        const QList<StoredStream> streams = view.streams();
-        QCOMPARE(streams.size(), 2);
-        QCOMPARE(streams[1].lines, (QList<QByteArray>{"info of outage-1"}));
-        QVERIFY(streams[0].complete && streams[1].complete);
-    }
-
-    void aLongOutageEndsTheExchangeCleanly() {
+    // The database goes away during uploads. Back within the outage limit, the client waits, gets its
+    // receipt, and nothing is stored twice; past the limit the exchange ends cleanly and the game
+    // is taken when it comes again.
+    void anOutageLosesNoGameAndDuplicatesNothing() {
         const QString spec = freshDatabase();
         ServerConfig config = testConfig(spec);
+        START_SERVER(patient, config);
         config.limits.outageMs = 1500;
-        START_SERVER(server, config);
+        START_SERVER(hasty, config);
         QString error;
-        Client client(server.tcpPort());
-        QVERIFY(client.hello());
+        Client waiting(patient.tcpPort());
+        Client dropped(hasty.tcpPort());
+        QVERIFY(waiting.hello() && dropped.hello());
+        const QByteArray whole = gameBytes("outage-1");
+        const qsizetype cut = whole.indexOf(framedStream("info", {"info of outage-1"}));
+        waiting.send(whole.left(cut));
+        QTest::qWait(300);
         QVERIFY2(cluster.stop(&error), qPrintable(error));
-        client.socket.write(gameBytes("outage-2", {"1"}));
-        client.flush();
-        QVERIFY(client.closedByServer(15000));
+        waiting.send(whole.mid(cut));
+        dropped.send(gameBytes("outage-2"));
+        QVERIFY(dropped.closedByServer(15000));
+        QVERIFY(!waiting.closedByServer(100));
         QVERIFY2(cluster.restart(&error), qPrintable(error));
-        Client after(server.tcpPort());
-        QVERIFY(after.hello());
-        after.socket.write(gameBytes("outage-2", {"1"}));
-        after.flush();
+        QCOMPARE(waiting.takeInt(20000), qint32(Protocol::receiptStored));
+        QCOMPARE(waiting.takeString(), Protocol::gameDigest(gameStreams("outage-1")));
+        waiting.put(3);
+        QCOMPARE(waiting.takeInt(), 3);
+        GREETED_CLIENT(after, hasty.tcpPort());
+        after.send(gameBytes("outage-2"));
         QCOMPARE(after.takeInt(20000), qint32(Protocol::receiptStored));
+
+        OPEN_VIEW(view, spec);
+        QCOMPARE(view.games().size(), 2);
+        const QList<StoredStream> streams = view.streams();
+        QCOMPARE(streams.size(), 6);
+        QCOMPARE(streams[1].lines, (QList<QByteArray>{"info of outage-1"}));
+        QVERIFY(std::all_of(streams.begin(), streams.end(), [](const StoredStream& s) { return s.complete; }));
     }
 
     void twoServersShareOneDatabase() {
@@ -263,18 +211,14 @@ private slots:
         QCOMPARE(numbers.size(), 20);
 
         // The same game sent to both at once: one stores it, the other acknowledges it.
-        Client left(first.tcpPort());
-        Client right(second.tcpPort());
-        QVERIFY(left.hello() && right.hello());
-        left.socket.write(gameBytes("shared-2", {"b"}));
-        right.socket.write(gameBytes("shared-2", {"b"}));
-        left.flush();
-        right.flush();
-        const qint32 a = left.takeInt(10000);
-        const qint32 b = right.takeInt(10000);
-        QCOMPARE(QSet<qint32>({a, b}), QSet<qint32>({Protocol::receiptStored, Protocol::receiptAlreadyStored}));
+        GREETED_CLIENT(left, first.tcpPort());
+        GREETED_CLIENT(right, second.tcpPort());
+        left.send(gameBytes("shared-2"));
+        right.send(gameBytes("shared-2"));
+        QCOMPARE(QSet<qint32>({left.takeInt(10000), right.takeInt(10000)}),
+                 QSet<qint32>({Protocol::receiptStored, Protocol::receiptAlreadyStored}));
         QCOMPARE(view.games().size(), 1);
-        QCOMPARE(view.streams().size(), 2);
+        QCOMPARE(view.streams().size(), 3);
     }
 };
 
